@@ -123,11 +123,11 @@ TEST(options_body_test, the_plain_part_is_the_htmls_text) {
 TEST(options_body_test, pictures_are_found_by_parsing_and_resolved_from_the_htmls_folder) {
   TempFolder dir;
   fs::create_directories(dir / "news" / "img");
-  write_bytes(dir / "news" / "pic.png", random_bytes(400, 1));
-  write_bytes(dir / "news" / "img" / "b.gif", random_bytes(300, 2));
-  write_bytes(dir / "news" / "a&b.jpg", random_bytes(200, 3));
+  write_bytes(dir / "news" / "pic.png", picture_bytes(400, 1));
+  write_bytes(dir / "news" / "img" / "b.gif", picture_bytes(300, 2));
+  write_bytes(dir / "news" / "a&b.jpg", picture_bytes(200, 3));
   write_bytes(dir / "news" / "secret.txt", "secret");
-  write_bytes(dir / "pic.png", random_bytes(50, 4));  // the current folder's is not the HTML's
+  write_bytes(dir / "pic.png", picture_bytes(50, 4));  // the current folder's is not the HTML's
   const std::string html =
       "<p>img src=\"secret.txt\" and <iframe src=\"secret.txt\"></iframe></p>\n"
       "<img src='pic.png' alt=\"secret.txt\">\n"
@@ -151,10 +151,139 @@ TEST(options_body_test, pictures_are_found_by_parsing_and_resolved_from_the_html
   EXPECT_EQ(render_check(dir / "m.eml", {"html\tkept.html"}), "ok\n");
 }
 
+// The folders of the pictures tests: an HTML in news/ beside pictures,
+// files that are no pictures, and a key and a picture in k/, outside it.
+void make_picture_folders(const TempFolder& dir) {
+  fs::create_directories(dir / "news");
+  fs::create_directories(dir / "k");
+  write_bytes(dir / "news" / "pic.png", picture_bytes(400, 1));
+  write_bytes(dir / "news" / "my photo.png", picture_bytes(300, 2));
+  write_bytes(dir / "news" / "notes.txt", "notes\n");
+  write_bytes(dir / "news" / "blob.bin", "\x01\x02" + random_bytes(100, 3));
+  write_bytes(dir / "news" / "empty.png", "");
+  write_bytes(dir / "k" / "id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+  write_bytes(dir / "k" / "pic.png", picture_bytes(200, 4));
+  fs::create_symlink("pic.png", dir / "news" / "in.png");
+  fs::create_symlink("../k/pic.png", dir / "news" / "out.png");
+}
+
+// "@" stands for the test's folder, as an absolute path.
+std::string at_folder(std::string text, const TempFolder& dir) {
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1))
+    text.replace(at, 1, dir.path().string());
+  return text;
+}
+
+// Runs msgmake on news/index.html that holds `html`, with `options` after
+// it, in the folders of the pictures tests.
+RunResult run_on_news(const TempFolder& dir, const std::string& html, const Lines& options) {
+  make_picture_folders(dir);
+  write_bytes(dir / "news" / "index.html", at_folder(html, dir));
+  Lines args = {"-o", "m.eml", "--html", "news/index.html"};
+  for (const std::string& option : options) args.push_back(at_folder(option, dir));
+  return run_msgmake_args(dir.path(), args);
+}
+
+// An HTML shows only the pictures of its folder and of the folders named
+// with --pictures-from, links followed, and only what is a picture by its
+// content; anything else is refused before anything is written.
+TEST(options_body_test, a_picture_that_the_user_did_not_mean_is_refused) {
+  const std::string refused_outside =
+      "(shown by 'news/index.html') is outside the HTML's folder; to show it, name a folder that holds it with "
+      "--pictures-from";
+  const struct {
+    const char* name;
+    std::string html;
+    Lines args;
+    int exit_code;
+    std::string says;
+  } cases[] = {
+      {"a key beside the folder", "<img src=\"../k/id_rsa\">", {}, 65, "the image 'news/../k/id_rsa' " + refused_outside},
+      {"an absolute path", "<img src=\"@/k/pic.png\">", {}, 65, "the image '@/k/pic.png' " + refused_outside},
+      {"a path in references", "<img src=\"&#x2F;etc&#x2F;passwd\">", {}, 65, "the image '/etc/passwd' " + refused_outside},
+      {"a Windows path", "<img src=\"\\etc\\passwd\">", {}, 65, "the image '\\etc\\passwd' " + refused_outside},
+      {"a link that leads out", "<img src=\"out.png\">", {}, 65, "the image 'news/out.png' " + refused_outside},
+      {"an encoded way out", "<img src=\"..%2Fk%2Fpic.png\">", {}, 65, "the image 'news/../k/pic.png' " + refused_outside},
+      {"a file URL", "<img src=\"file://@/k/pic.png\">", {}, 65, "the image '@/k/pic.png' " + refused_outside},
+      {"another folder than the one named", "<img src=\"../k/pic.png\">", {"--pictures-from", "news"}, 65,
+       "the image 'news/../k/pic.png' " + refused_outside},
+      {"text", "<img src=\"notes.txt\">", {}, 65, "the image 'news/notes.txt' (shown by 'news/index.html') is text, not a picture"},
+      {"other bytes", "<img src=blob.bin>", {}, 65, "the image 'news/blob.bin' (shown by 'news/index.html') is not a picture"},
+      {"empty", "<img src=empty.png>", {}, 65, "the image 'news/empty.png' (shown by 'news/index.html') is empty, not a picture"},
+      {"text by -i", "<p>x</p>", {"-i", "news/notes.txt"}, 65, "the image 'news/notes.txt' is text, not a picture"},
+      {"a NUL byte", std::string("<img src=\"a\0b.png\">", 19), {}, 65,
+       "the image source 'a\\0b.png' (shown by 'news/index.html') holds a NUL byte"},
+      {"an encoded NUL byte", "<img src=\"a%00b.png\">", {}, 65, "the image source 'a%00b.png' (shown by 'news/index.html') holds a NUL byte"},
+      {"a picture folder missing", "<img src=pic.png>", {"--pictures-from", "none"}, 66,
+       "cannot read the picture folder 'none': File Not Found"},
+      {"a picture folder that is a file", "<img src=pic.png>", {"--pictures-from", "news/notes.txt"}, 66,
+       "cannot read the picture folder 'news/notes.txt': it is not a folder"},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    const RunResult run = run_on_news(dir, c.html, c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(at_folder(c.says, dir)), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir / "m.eml")) << c.name;
+  }
+}
+
+// What names no local file stays as written and is never read; a query or a
+// fragment is no part of a file's name, and percent-encoding and file URLs
+// are decoded; a folder named with --pictures-from lends its pictures.
+TEST(options_body_test, sources_are_read_as_a_browser_reads_them) {
+  const struct {
+    const char* name;
+    std::string html;
+    Lines args;
+    Lines images;  // number, name, file of the test's folder
+  } cases[] = {
+      {"not local files",
+       "<img src=\"//cdn.example.com/l.png\"><img src=\"about:blank\"><img src=\"javascript:x()\">"
+       "<img src=\"\\\\host\\share\\p.png\"><img src=\"file://host/p.png\"><img src=\"#top\"><img src=\"?v=1\">\n",
+       {}, {}},
+      {"queries, fragments, encodings and a link within",
+       "<img src=\"pic.png?v=1\"><img src=\"my%20photo.png#x\"><img src=\"file:in.png\"><img src=\"./pic.png\">\n",
+       {}, {"1", "pic.png", "news/pic.png", "2", "my photo.png", "news/my photo.png"}},
+      {"a folder named for pictures",
+       "<img src=\"@/k/pic.png\"><img src=\"../k/pic.png\"><img src=\"out.png\"><img src=\"file://localhost@/k/pic.png\">\n",
+       {"--pictures-from", "k", "--pictures-from", "@/news"}, {"1", "pic.png", "k/pic.png"}},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    const RunResult run = run_on_news(dir, c.html, c.args);
+    EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.name;
+    Lines entries;
+    for (size_t i = 0; i + 2 < c.images.size(); i += 3)
+      entries.push_back(image_entry(std::stoi(c.images[i]), c.images[i + 1], c.images[i + 2]));
+    EXPECT_EQ(mime_check(dir / "m.eml", entries), "ok\n") << c.name;
+    if (entries.empty()) {
+      EXPECT_EQ(render_check(dir / "m.eml", {"html\tnews/index.html"}), "ok\n") << c.name;
+    }
+  }
+}
+
+// Script and style are raw text however many attributes their tag has:
+// nothing in them is shown as text or taken for a picture.
+TEST(options_body_test, raw_text_stays_raw_whatever_its_tag) {
+  TempFolder dir;
+  make_picture_folders(dir);
+  std::string attributes;
+  for (int i = 0; i < 300; ++i) attributes += " a" + std::to_string(i);
+  write_bytes(dir / "news" / "index.html", "<p>Hi</p><script" + attributes + ">var k = '<img src=\"../k/id_rsa\">';</script>"
+                                           "<style" + attributes + ">p { color: red }</style>\n");
+  write_bytes(dir / "plain.txt", "Hi\n");
+  expect_written(dir, {"-o", "m.eml", "--html", "news/index.html"});
+  EXPECT_EQ(render_check(dir / "m.eml", {"plain\tplain.txt", "html\tnews/index.html"}), "ok\n");
+  EXPECT_EQ(mime_check(dir / "m.eml", {}), "ok\n");
+}
+
 TEST(options_body_test, pictures_of_standard_input_resolve_from_the_current_folder) {
   TempFolder dir;
   fs::create_directories(dir / "elsewhere");
-  write_bytes(dir / "logo.gif", random_bytes(500, 3));
+  write_bytes(dir / "logo.gif", picture_bytes(500, 3));
   write_bytes(dir / "elsewhere" / "page.html", "<p>Hello</p>\n<img\n src=\"logo.gif\" alt=\"logo\"> below\n");
   expect_written(dir, {"-o", "m.eml", "--html", "-", "-i", "logo.gif"}, dir / "elsewhere" / "page.html");
   // The picture of -i is the HTML's own: one part, shown twice.
@@ -188,7 +317,7 @@ TEST(options_body_test, the_options_style_a_page_but_not_a_document) {
   write_bytes(dir / "body.txt", "text\n");
   write_bytes(dir / "fragment.html", "<p>fragment</p>\n");
   write_bytes(dir / "document.html", "<!DOCTYPE html><html><body><p>document</p></body></html>\n");
-  write_bytes(dir / "chart.png", random_bytes(120, 5));
+  write_bytes(dir / "chart.png", picture_bytes(120, 5));
   write_bytes(dir / "chime.wav", random_bytes(90, 6));
   const Lines style = {"--background", "#FFFFF0", "--font-color", "#102030", "--font-size", "5", "--font",
                        "Caf\xC3\xA9 'Sans'", "-i", "chart.png", "--sound", "chime.wav"};
@@ -310,7 +439,7 @@ TEST(options_body_test, a_read_that_fails_is_refused_with_its_cause) {
     app::RunOutcome& outcome = app::run_outcome();
     outcome.reset();
     if (c.at_first_reading) plat::fail_syscall(plat::syscall_id::read, 1, std::errc::io_error, 0);
-    const app::BodyRequest request{app::BodyKind::text, file, {}};
+    const app::BodyRequest request{app::BodyKind::text, file, {}, {}};
     const bool prepared = app::open_body(request) && app::prepare_body(request);
     EXPECT_EQ(prepared, !c.at_first_reading) << c.name;
     if (prepared) {
@@ -345,7 +474,7 @@ TEST(options_body_test, a_pipe_that_cannot_be_kept_fails_the_run) {
   plat::syscall_guard guard;
   app::RunOutcome& outcome = app::run_outcome();
   outcome.reset();
-  const app::BodyRequest request{app::BodyKind::text, name, {}};
+  const app::BodyRequest request{app::BodyKind::text, name, {}, {}};
   ASSERT_TRUE(app::open_body(request));
   plat::fail_syscall(plat::syscall_id::write, 1, std::errc::no_space_on_device, 0);
   const bool kept = app::prepare_body(request) && app::read_body([](std::string_view) {});
