@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/run_outcome.h"
+#include "mime/markdown.h"
 #include "platform/syscalls.h"
 #include "tests/app/draft_harness.h"
 
@@ -123,6 +124,103 @@ TEST(options_body_test, the_plain_part_is_the_htmls_text) {
   write_bytes(dir / "plain.txt", "Hello Ann & caf\xC3\xA9\n");
   expect_written(dir, {"-o", "m.eml", "--html", "body.html"});
   EXPECT_EQ(render_check(dir / "m.eml", {"plain\tplain.txt", "html\tbody.html"}), "ok\n");
+}
+
+// `ascii` as UTF-16 code units, little- or big-endian.
+std::string utf16(const std::string& ascii, bool big_endian) {
+  std::string out;
+  for (const char c : ascii) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+// A body in another character set arrives as UTF-8: read in the set its
+// byte-order mark tells, else the one named, else an HTML's own.
+TEST(options_body_test, a_body_in_any_character_set_arrives_as_utf8) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Lines args;  // the body is "body", or standard input from it for "-"
+    const char* check;  // how the page shows the UTF-8 text (render_check.py)
+    std::string utf8;
+  } cases[] = {
+      {"windows-1252 named", "caf\xE9 \x93q\x94\n", {"--text", "body", "--charset", "cp1252"}, "plain",
+       "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D\n"},
+      {"UTF-16 by its mark", "\xFF\xFE" + utf16("h", false) + "\xE9" + std::string(1, '\0') + utf16("\n", false),
+       {"--text", "-"}, "plain", "h\xC3\xA9\n"},
+      {"a word processor's HTML",
+       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head>\n"
+       "<body><p>caf\xE9 \x96 \x93q\x94</p></body></html>\n",
+       {"--html", "body"}, "document",
+       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\"></head>\n"
+       "<body><p>caf\xC3\xA9 \xE2\x80\x93 \xE2\x80\x9Cq\xE2\x80\x9D</p></body></html>\n"},
+      {"UTF-16 HTML by its mark", "\xFE\xFF" + utf16("<p>x</p>\n", true), {"--html", "-"}, "html", "<p>x</p>\n"},
+      {"Shift_JIS HTML named", "<p>\x93\xFA\x96\x7B</p>\n", {"--html", "body", "--charset", "Shift_JIS"}, "html",
+       "<p>\xE6\x97\xA5\xE6\x9C\xAC</p>\n"},
+      {"Markdown in Latin-9", "# \xA4\n", {"--markdown", "body", "--charset", "ISO-8859-15"}, "plain",
+       "# \xE2\x82\xAC\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.args[0] == "--markdown" && !mime::markdown_available()) continue;
+    TempFolder dir;
+    write_bytes(dir / "body", c.bytes);
+    write_bytes(dir / "want", c.utf8);
+    Lines args = {"-o", "m.eml"};
+    append(args, c.args);
+    expect_written(dir, args, c.args[1] == "-" ? dir / "body" : fs::path());
+    EXPECT_EQ(render_check(dir / "m.eml", {std::string(c.check) + "\twant"}), "ok\n") << c.name;
+    EXPECT_EQ(mime_check(dir / "m.eml", {}), "ok\n") << c.name;
+  }
+}
+
+// Markdown: the plain part is the text as written; the HTML part is it
+// rendered, GitHub's tables included, in the page of the options, and the
+// pictures it shows are embedded as those of --html are.
+TEST(options_body_test, markdown_is_sent_as_written_and_rendered) {
+  if (!mime::markdown_available()) GTEST_SKIP() << "this build renders no Markdown";
+  TempFolder dir;
+  fs::create_directories(dir / "notes");
+  write_bytes(dir / "notes" / "chart.png", picture_bytes(300, 7));
+  write_bytes(dir / "notes" / "plan.md",
+              "# Plan\n\n| Item | Cost |\n|------|-----:|\n| Tea  | 3 |\n\n![chart](chart.png) ~~old~~\n"
+              "<script>alert(1)</script>\n");
+  expect_written(dir, {"-o", "m.eml", "--markdown", "notes/plan.md", "--font-size", "5"});
+  const std::string shown[] = {
+      "<h1>Plan</h1>", "<th align=\"right\">Cost</th>", "<td>Tea</td>", "<del>old</del>",
+      "&lt;script>alert(1)&lt;/script>",  // left out of the page, as GitHub does
+      "<img src=\"cid:" + content_id(read_bytes(dir / "m.eml"), 1) + "\" alt=\"chart\" />"};
+  Lines entries = {"plain\tnotes/plan.md", "style\tfont-size: x-large;"};
+  for (size_t i = 0; i < std::size(shown); ++i) {
+    write_bytes(dir / ("shown" + std::to_string(i)), shown[i]);
+    entries.push_back("html\tshown" + std::to_string(i));
+  }
+  EXPECT_EQ(render_check(dir / "m.eml", entries), "ok\n");
+  EXPECT_EQ(mime_check(dir / "m.eml", {image_entry(1, "chart.png", "notes/chart.png"), kOptionsContentIds}), "ok\n");
+}
+
+// The renderer holds the whole text: a larger Markdown than it may hold is
+// refused, as is a picture that the Markdown may not show.
+TEST(options_body_test, markdown_too_large_or_showing_a_file_outside_is_refused) {
+  if (!mime::markdown_available()) GTEST_SKIP() << "this build renders no Markdown";
+  const struct {
+    const char* name;
+    std::string markdown;
+    std::string says;
+  } cases[] = {
+      {"too large", std::string((16 << 20) + 1, 'x'), "'notes/plan.md' is larger than 16 MiB, the most a Markdown body can have"},
+      {"outside", "![key](../k/id_rsa)\n", "the image 'notes/../k/id_rsa' (shown by 'notes/plan.md') is outside"},
+  };
+  for (const auto& c : cases) {
+    TempFolder dir;
+    fs::create_directories(dir / "notes");
+    fs::create_directories(dir / "k");
+    write_bytes(dir / "k" / "id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    write_bytes(dir / "notes" / "plan.md", c.markdown);
+    const RunResult run = run_msgmake_args(dir.path(), {"-o", "m.eml", "--markdown", "notes/plan.md"});
+    EXPECT_EQ(run.exit_code, 65) << c.name;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir / "m.eml")) << c.name;
+  }
 }
 
 // Only the src of <img> counts, however it is written; a source names a file
@@ -373,11 +471,10 @@ TEST(options_body_test, a_body_or_picture_that_cannot_be_had_is_refused_before_a
       {"picture that is a folder", {"--html", "news/folder.html"}, nullptr, 66,
        "cannot read image 'news/.' (shown by 'news/folder.html'): it is a folder, not a file"},
       {"HTML not UTF-8", {"--html", "news/latin1.html"}, nullptr, 65,
-       "line 3 of 'news/latin1.html' is not valid UTF-8; a body in another character set must be converted first"},
-      {"UTF-16 by its mark", {"--text", "utf16.txt"}, nullptr, 65,
-       "'utf16.txt' is UTF-16 (little-endian) by its byte-order mark, not UTF-8; convert it first (iconv -f UTF-16"},
-      {"UTF-32 by its mark", {"--html", "-"}, "utf32.html", 65,
-       "standard input is UTF-32 (big-endian) by its byte-order mark"},
+       "line 3 of 'news/latin1.html' is not valid UTF-8; name the character set it is in with --charset"},
+      {"not of its mark's set", {"--text", "utf16.txt"}, nullptr, 65, "line 2 of 'utf16.txt' is not valid UTF-16LE"},
+      {"not of the named set", {"--html", "-", "--charset", "shift_jis"}, "sjis.html", 65,
+       "line 2 of standard input is not valid SHIFT_JIS"},
       {"input not UTF-8", {"--text", "-"}, "news/latin1.html", 65, "line 3 of standard input is not valid UTF-8"},
       {"cut character at the end", {"--text", "cut.txt"}, nullptr, 65, "line 2 of 'cut.txt' is not valid UTF-8"},
       {"body missing", {"--text", "none.txt"}, nullptr, 66, "cannot read body file 'none.txt': File Not Found"},
@@ -389,8 +486,8 @@ TEST(options_body_test, a_body_or_picture_that_cannot_be_had_is_refused_before_a
     write_bytes(dir / "news" / "folder.html", "<img src=\"\">\n<img src=\".\">\n");
     write_bytes(dir / "news" / "latin1.html", "<p>\n</p>\ncaf\xE9\n");
     write_bytes(dir / "cut.txt", "one\ntwo \xE4\xB8");
-    write_bytes(dir / "utf16.txt", std::string("\xFF\xFEh\0i\0\n\0", 8));
-    write_bytes(dir / "utf32.html", std::string("\0\0\xFE\xFF\0\0\0<", 8));
+    write_bytes(dir / "utf16.txt", std::string("\xFF\xFEh\0i\0\n\0\0\xDC", 10));
+    write_bytes(dir / "sjis.html", "<p>\x93\xFA\x96\x7B</p>\n<p>\x93");
     Lines args = {"-o", "m.eml"};
     append(args, c.args);
     const RunResult run = run_msgmake_args(dir.path(), args, c.input ? dir / c.input : fs::path());
@@ -453,7 +550,7 @@ TEST(options_body_test, a_read_that_fails_is_refused_with_its_cause) {
     app::RunOutcome& outcome = app::run_outcome();
     outcome.reset();
     if (c.at_first_reading) plat::fail_syscall(plat::syscall_id::read, 1, std::errc::io_error, 0);
-    const app::BodyRequest request{app::BodyKind::text, file, {}, {}};
+    const app::BodyRequest request{app::BodyKind::text, file, {}, {}, {}};
     app::OptionsBody body;
     const bool prepared = body.open(request) && body.prepare(request);
     EXPECT_EQ(prepared, !c.at_first_reading) << c.name;
@@ -484,7 +581,7 @@ TEST(options_body_test, a_pipe_that_cannot_be_kept_fails_the_run) {
   plat::syscall_guard guard;
   app::RunOutcome& outcome = app::run_outcome();
   outcome.reset();
-  const app::BodyRequest request{app::BodyKind::text, name, {}, {}};
+  const app::BodyRequest request{app::BodyKind::text, name, {}, {}, {}};
   app::OptionsBody body;
   ASSERT_TRUE(body.open(request));
   plat::fail_syscall(plat::syscall_id::write, 1, std::errc::no_space_on_device, 0);
